@@ -177,4 +177,39 @@ TEST(WebOptionsTest, AnswersToItsOwnAddressLocalhostAndTheAllowedNames)
     EXPECT_FALSE(any.contains(QLatin1String("0.0.0.0:8417")));
 }
 
+TEST(WebOptionsTest, ReadsTheBrokerOptionsAndKeepsThePasswordOffTheCommandLine)
+{
+    EXPECT_FALSE(parse({}).options->mqtt) << "without --mqtt, no broker";
+    const web::ParsedWebCommandLine parsed = parse({"--mqtt", "mqtts://hotel@broker.lan", "--mqtt-name", "Lobby",
+                                                   "--mqtt-base", "group/east/lobby", "--mqtt-ca", "/etc/ca.pem"});
+    ASSERT_TRUE(parsed.options && parsed.options->mqtt) << parsed.error.toStdString();
+    const web::MqttOptions& mqtt = *parsed.options->mqtt;
+    EXPECT_EQ(mqtt.broker, (mqtt::BrokerAddress {QStringLiteral("broker.lan"), 8883, true, QStringLiteral("hotel")}));
+    EXPECT_EQ(mqtt.name, QStringLiteral("Lobby"));
+    EXPECT_EQ(mqtt.base, QStringLiteral("group/east/lobby"));
+    EXPECT_EQ(mqtt.caFile, QStringLiteral("/etc/ca.pem"));
+    EXPECT_FALSE(parse({"--mqtt", "mqtt://127.0.0.1"}).options->mqtt->name.isEmpty()) << "the host name";
+    EXPECT_TRUE(parse({"--set-mqtt-password"}).options->setMqttPassword);
+
+    const QStringList refused[] = {
+        {"--mqtt", "mqtt://hotel:secret@broker.lan"},
+        {"--mqtt", "http://broker.lan"},
+        {"--mqtt", "mqtt://broker.lan", "--mqtt-base", "vorfjp/#"},
+        {"--mqtt", "mqtt://broker.lan", "--mqtt-base", "/vorfjp"},
+        {"--mqtt", "mqtt://broker.lan", "--mqtt-base", "vorfjp//lobby"},
+        {"--mqtt", "mqtt://broker.lan", "--mqtt-ca", "/etc/ca.pem"},
+        {"--mqtt", "mqtt://broker.lan", "--mqtt-name", " "},
+        {"--mqtt", "mqtt://broker.lan", "--mqtt-name", "大堂"},
+        {"--mqtt", "mqtt://broker.lan", "--mqtt-name", "lobby/east"},
+        {"--mqtt-name", "lobby"},
+    };
+    for (const QStringList& arguments : refused) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        const web::ParsedWebCommandLine refusal = parse(arguments);
+        EXPECT_FALSE(refusal.options);
+        EXPECT_FALSE(refusal.error.isEmpty());
+        EXPECT_FALSE(refusal.error.contains(QLatin1String("secret")));
+    }
+}
+
 } // namespace
